@@ -83,12 +83,13 @@ class FetchTest : public ::testing::Test {
     MarketSimulator sim;
     TickerSettings settings{};
     FetchOptions options;
+    std::string quoteUrl;
 };
 
 TEST_F(FetchTest, SinaDirectSendsTheHeaderBlockAndTheReferer) {
-    QuoteUrl = Local("/list=sh600000,sz000001,sh000001");
+    quoteUrl = Local("/list=sh600000,sz000001,sh000001");
     QuoteBatch batch;
-    ASSERT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options), FetchOk);
+    ASSERT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options), FetchOk);
     ASSERT_EQ(batch.count, 3);
     EXPECT_STREQ(batch.records[0]->code, "600000");
     EXPECT_STREQ(batch.records[1]->code, "000001");
@@ -108,9 +109,9 @@ TEST_F(FetchTest, SinaDirectSendsTheHeaderBlockAndTheReferer) {
 }
 
 TEST_F(FetchTest, NetEaseCarriesTheBlockUnchanged) {
-    QuoteUrl = Local("/?0600000;1399001");
+    quoteUrl = Local("/?0600000;1399001");
     QuoteBatch batch;
-    ASSERT_EQ(FetchNetEaseQuotes(settings, QuoteRequestHeaders, batch, options), FetchOk);
+    ASSERT_EQ(FetchNetEaseQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options), FetchOk);
     ASSERT_EQ(batch.count, 2);
     EXPECT_STREQ(batch.records[0]->code, "600000");
     EXPECT_STREQ(batch.records[1]->code, "399001");
@@ -124,10 +125,10 @@ TEST_F(FetchTest, NetEaseCarriesTheBlockUnchanged) {
 
 TEST_F(FetchTest, ExplicitProxyWithAndWithoutCredentials) {
     std::strcpy(settings.codeList, ",600000,300750");
-    BuildQuoteUrl(settings);
+    BuildQuoteUrl(settings, quoteUrl);
     UseProxy();
     QuoteBatch plain;
-    ASSERT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, plain, options), FetchOk);
+    ASSERT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, plain, options), FetchOk);
     EXPECT_EQ(plain.count, 2);
     SimRequest request = sim.Requests().back();
     EXPECT_TRUE(request.viaProxy);
@@ -137,12 +138,12 @@ TEST_F(FetchTest, ExplicitProxyWithAndWithoutCredentials) {
     sim.SetProxyCredentials("trader", "s3cret");
     QuoteBatch refused;
     // A 407 page is an answer like any other: no quotes, but no failure either.
-    EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, refused, options), FetchOk);
+    EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, refused, options), FetchOk);
     EXPECT_EQ(refused.count, 0);
 
     UseProxy("trader", "s3cret");
     QuoteBatch accepted;
-    ASSERT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, accepted, options), FetchOk);
+    ASSERT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, accepted, options), FetchOk);
     EXPECT_EQ(accepted.count, 2);
     EXPECT_EQ(sim.Requests().back().Header("Proxy-Authorization"), "Basic dHJhZGVyOnMzY3JldA==");
 }
@@ -150,14 +151,15 @@ TEST_F(FetchTest, ExplicitProxyWithAndWithoutCredentials) {
 TEST_F(FetchTest, OtherModesUseTheEnvironmentsProxy) {
     std::strcpy(settings.codeList, ",1A0001,399001");
     settings.provider = ProviderNetEase;
-    BuildQuoteUrl(settings);
+    BuildQuoteUrl(settings, quoteUrl);
     const std::string proxy = "http://127.0.0.1:" + std::to_string(sim.Port()) + "/";
     for (const char* variable : {"http_proxy", "HTTP_PROXY"}) {
         for (const int mode : {0, 4}) {
             setenv(variable, proxy.c_str(), 1);
             settings.proxyMode = mode;
             QuoteBatch batch;
-            ASSERT_EQ(FetchNetEaseQuotes(settings, QuoteRequestHeaders, batch, options), FetchOk)
+            ASSERT_EQ(FetchNetEaseQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
+                      FetchOk)
                 << variable << " mode " << mode;
             EXPECT_EQ(batch.count, 2);
             EXPECT_STREQ(batch.records[0]->code, "1A0001");
@@ -169,10 +171,11 @@ TEST_F(FetchTest, OtherModesUseTheEnvironmentsProxy) {
 }
 
 TEST_F(FetchTest, EveryFetchReachesTheServer) {
-    QuoteUrl = Local("/list=sh600000");
+    quoteUrl = Local("/list=sh600000");
     for (int i = 0; i < 2; ++i) {
         QuoteBatch batch;
-        ASSERT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options), FetchOk);
+        ASSERT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
+                  FetchOk);
     }
     EXPECT_EQ(sim.RequestCount(), 2u);
 }
@@ -183,18 +186,19 @@ TEST_F(FetchTest, HttpErrorPageIsParsedLikeAnyAnswer) {
     behaviour.status = 403;
     behaviour.body = "Kinsoku jikou desu!";
     sim.SetBehaviour(SimService::All, behaviour);
-    QuoteUrl = Local("/list=sh600000");
+    quoteUrl = Local("/list=sh600000");
     QuoteBatch batch;
-    EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options), FetchOk);
+    EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options), FetchOk);
     EXPECT_EQ(batch.count, 0);
 }
 
 TEST_F(FetchTest, ClosedPortFails) {
     const std::uint16_t port = sim.Port();
     sim.Stop();
-    QuoteUrl = "http://127.0.0.1:" + std::to_string(port) + "/list=sh600000";
+    quoteUrl = "http://127.0.0.1:" + std::to_string(port) + "/list=sh600000";
     QuoteBatch closed;
-    EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, closed, options), FetchFailed);
+    EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, closed, options),
+              FetchFailed);
     EXPECT_EQ(closed.count, 0);
     EXPECT_EQ(closed.records[0], nullptr);
 }
@@ -203,9 +207,10 @@ TEST_F(FetchTest, ConnectionClosedWithoutAnswerFails) {
     SimBehaviour behaviour;
     behaviour.failure = SimFailure::Close;
     sim.SetBehaviour(SimService::All, behaviour);
-    QuoteUrl = Local("/?0600000");
+    quoteUrl = Local("/?0600000");
     QuoteBatch batch;
-    EXPECT_EQ(FetchNetEaseQuotes(settings, QuoteRequestHeaders, batch, options), FetchFailed);
+    EXPECT_EQ(FetchNetEaseQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
+              FetchFailed);
     EXPECT_EQ(batch.count, 0);
 }
 
@@ -213,11 +218,12 @@ TEST_F(FetchTest, ServerThatNeverAnswersFailsAfterTheStallLimit) {
     SimBehaviour behaviour;
     behaviour.failure = SimFailure::Hang;
     sim.SetBehaviour(SimService::All, behaviour);
-    QuoteUrl = Local("/list=sh600000");
+    quoteUrl = Local("/list=sh600000");
     options.stallTimeoutSeconds = 1;
     const auto start = std::chrono::steady_clock::now();
     QuoteBatch batch;
-    EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options), FetchFailed);
+    EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
+              FetchFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
 
@@ -225,7 +231,7 @@ TEST_F(FetchTest, CancelEndsAHangingTransferPromptly) {
     SimBehaviour behaviour;
     behaviour.failure = SimFailure::Hang;
     sim.SetBehaviour(SimService::All, behaviour);
-    QuoteUrl = Local("/list=sh600000");
+    quoteUrl = Local("/list=sh600000");
     std::atomic<bool> cancel{false};
     options.cancel = &cancel;
     options.stallTimeoutSeconds = 30;
@@ -235,23 +241,25 @@ TEST_F(FetchTest, CancelEndsAHangingTransferPromptly) {
     });
     const auto start = std::chrono::steady_clock::now();
     QuoteBatch batch;
-    EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options), FetchFailed);
+    EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
+              FetchFailed);
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST_F(FetchTest, UnusableUrlSendsNothing) {
     for (const char* url : {"", "list=sh600000", "http:///list=x", "ftp://127.0.0.1/x"}) {
-        QuoteUrl = url;
+        quoteUrl = url;
         QuoteBatch batch;
-        EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options), FetchBadUrl)
+        EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
+                  FetchBadUrl)
             << url;
     }
     EXPECT_EQ(sim.RequestCount(), 0u);
 }
 
 TEST_F(FetchTest, AnswerBeyondTheSizeLimitFails) {
-    QuoteUrl = Local("/list=sh600000");
+    quoteUrl = Local("/list=sh600000");
     options.maxResponseBytes = 1024;
     for (const std::size_t size : {std::size_t{1024}, std::size_t{1025}, std::size_t{4096}}) {
         SCOPED_TRACE(size);
@@ -261,13 +269,13 @@ TEST_F(FetchTest, AnswerBeyondTheSizeLimitFails) {
         behaviour.body = std::string(size, 'x');
         sim.SetBehaviour(SimService::All, behaviour);
         QuoteBatch batch;
-        EXPECT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options),
+        EXPECT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options),
                   size <= options.maxResponseBytes ? FetchOk : FetchFailed);
     }
 }
 
 TEST_F(FetchTest, AnswerThatTricklesFailsAtTheDeadline) {
-    QuoteUrl = Local("/list=sh600000");
+    quoteUrl = Local("/list=sh600000");
     options.stallTimeoutSeconds = 30;
     options.deadlineSeconds = 3;
 
@@ -276,7 +284,7 @@ TEST_F(FetchTest, AnswerThatTricklesFailsAtTheDeadline) {
     quick.trickleMs = 1;
     sim.SetBehaviour(SimService::All, quick);
     QuoteBatch whole;
-    ASSERT_EQ(FetchSinaQuotes(settings, QuoteRequestHeaders, whole, options), FetchOk);
+    ASSERT_EQ(FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, whole, options), FetchOk);
     EXPECT_EQ(whole.count, 1);
     EXPECT_EQ(std::strlen(whole.dataTime), 19u);
 
@@ -296,7 +304,7 @@ TEST_F(FetchTest, AnswerThatTricklesFailsAtTheDeadline) {
     });
     const auto start = std::chrono::steady_clock::now();
     QuoteBatch batch;
-    const int result = FetchSinaQuotes(settings, QuoteRequestHeaders, batch, options);
+    const int result = FetchSinaQuotes(settings, quoteUrl, QuoteRequestHeaders, batch, options);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ended = true;
     watchdog.join();
